@@ -13,6 +13,8 @@ private Q_SLOTS:
     void encodePath();
     void requestBytes_data();
     void requestBytes();
+    void basicAuthentication_data();
+    void basicAuthentication();
     void redact_data();
     void redact();
 };
@@ -149,6 +151,45 @@ void TestFetchAddress::requestBytes()
     QCOMPARE(built.count("\r\n"), 5);
     QCOMPARE(built.count('\r'), 5);
     QCOMPARE(built.count('\n'), 5);
+}
+
+void TestFetchAddress::basicAuthentication_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("userInfo");
+    QTest::addColumn<QByteArray>("authorization");
+    // "admin:se cret" and "user:p@ss" in base64.
+    QTest::newRow("user and password") << "http://admin:se%20cret@cam.example/x.jpg" << "admin:se%20cret"
+                                       << QByteArray("Basic YWRtaW46c2UgY3JldA==");
+    QTest::newRow("at sign in the password") << "http://user:p%40ss@cam.example/x.jpg" << "user:p%40ss"
+                                             << QByteArray("Basic dXNlcjpwQHNz");
+    QTest::newRow("raw at sign: the last one ends the userinfo") << "http://user:p@ss@cam.example/x.jpg"
+                                                                 << "user:p@ss" << QByteArray("Basic dXNlcjpwQHNz");
+    QTest::newRow("no userinfo") << "http://cam.example/x.jpg" << QString() << QByteArray();
+}
+
+// Credentials before "@" go out as HTTP basic authentication in one extra header
+// line, never as extra lines of their own, whatever they hold.
+void TestFetchAddress::basicAuthentication()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, userInfo);
+    QFETCH(QByteArray, authorization);
+    const CameraAddress parsed = parseCameraAddress(address);
+    QVERIFY(parsed.ok);
+    QCOMPARE(parsed.host, QStringLiteral("cam.example"));
+    QCOMPARE(parsed.userInfo, userInfo);
+    QCOMPARE(basicAuthorization(parsed.userInfo), authorization);
+    const QByteArray request = buildRequest(parsed.path, parsed.host, basicAuthorization(parsed.userInfo));
+    if (authorization.isEmpty()) {
+        QCOMPARE(request, buildRequest(parsed.path, parsed.host));
+    } else {
+        QCOMPARE(request, QByteArray("GET /x.jpg HTTP/1.1\r\nHost: cam.example\r\nAuthorization: ") + authorization
+                              + "\r\nConnection: close\r\nAccept: */*\r\n\r\n");
+    }
+    const QByteArray injected = buildRequest(QStringLiteral("/"), QStringLiteral("h"),
+                                             basicAuthorization(QStringLiteral("a\r\nX-Evil: 1:b")));
+    QCOMPARE(injected.count("\r\n"), 6);
 }
 
 void TestFetchAddress::redact_data()
