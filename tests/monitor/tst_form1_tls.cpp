@@ -51,7 +51,7 @@ QStringList shownTexts(QWidget *root)
 class StatusRecorder
 {
 public:
-    explicit StatusRecorder(Form1 *form)
+    explicit StatusRecorder(MainWindow *form)
     {
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, form] {
             const QString text = form->statusText();
@@ -167,7 +167,7 @@ void TestForm1Tls::httpsCamera()
             SlotSocket::addTrustedCaCertificates({certs->caCertificate()});
     }
 
-    MainWindow w({{QStringLiteral("Vault"), QStringLiteral("https://127.0.0.1:%1/cam.jpg").arg(port)}});
+    TestWindow w({{QStringLiteral("Vault"), QStringLiteral("https://127.0.0.1:%1/cam.jpg").arg(port)}});
     w.form->show();
     w.open(QStringLiteral("Vault"));
     const CameraSlot &slot = w.form->cams[0];
@@ -218,7 +218,7 @@ void TestForm1Tls::portInTheAddress()
     const QByteArray jpeg = jpegBytes(20, 10);
     ScriptedHttpServer server;
     server.setScript({Step::send(imageResponse(jpeg)), Step::close()});
-    MainWindow w({{QStringLiteral("Dock"), address.arg(server.port())}});
+    TestWindow w({{QStringLiteral("Dock"), address.arg(server.port())}});
     w.open(QStringLiteral("Dock"));
     QCOMPARE(w.form->cams[0].camPort, server.port());
     QTRY_VERIFY_WITH_TIMEOUT(w.form->cams[0].imgCam->hasPicture(), 20000);
@@ -250,7 +250,7 @@ void TestForm1Tls::portTextThatIsNoNumber()
     ScriptedHttpServer proxy;
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
 
-    MainWindow w({{QStringLiteral("Shed"), address}});
+    TestWindow w({{QStringLiteral("Shed"), address}});
     w.open(QStringLiteral("Shed"));
     const CameraSlot &slot = w.form->cams[0];
     QCOMPARE(slot.camHost, host);
@@ -295,7 +295,7 @@ void TestForm1Tls::chunkedBodyInPieces()
     ScriptedHttpServer server;
     server.setScript(script);
 
-    MainWindow w({{QStringLiteral("Pier"), server.url(QStringLiteral("/pier.jpg"))}});
+    TestWindow w({{QStringLiteral("Pier"), server.url(QStringLiteral("/pier.jpg"))}});
     w.open(QStringLiteral("Pier"));
     const CameraSlot &slot = w.form->cams[0];
     QTRY_VERIFY_WITH_TIMEOUT(!slot.imgRefresh->isVisibleTo(slot.Frame), 20000);
@@ -318,7 +318,7 @@ void TestForm1Tls::credentialsAreNeverShown()
     server.setScript(script);
     const QString url = QStringLiteral("http://user:secret@127.0.0.1:%1/a%20b/cam.jpg").arg(server.port());
 
-    MainWindow w({{QStringLiteral("Lobby"), url}});
+    TestWindow w({{QStringLiteral("Lobby"), url}});
     w.form->chkSave->setChecked(true);
     w.form->show();
     w.open(QStringLiteral("Lobby"));
