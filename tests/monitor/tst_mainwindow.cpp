@@ -309,7 +309,7 @@ void TestMainWindow::credentialsAreNeverShown()
         script << Step::waitMs(100) << Step::send(k < 3 ? jpeg.mid(k * quarter, quarter) : jpeg.mid(3 * quarter));
     script << Step::waitMs(100) << Step::close();
     server.setScript(script);
-    const QString url = QStringLiteral("http://user:secret@127.0.0.1:%1/a%20b/cam.jpg").arg(server.port());
+    const QString url = QStringLiteral("http://user:secret@127.0.0.1:%1/a%20b/cam.jpg?pwd=hush").arg(server.port());
 
     TestWindow w({{QStringLiteral("Lobby"), url}});
     control<QCheckBox>(w.window.get(), "chkSave")->setChecked(true);
@@ -321,15 +321,18 @@ void TestMainWindow::credentialsAreNeverShown()
     QTest::qWait(20);
 
     // The credentials go to the camera only, as basic authentication ("user:secret").
-    QCOMPARE(server.lastRequest(), QByteArray("GET /a%20b/cam.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    QCOMPARE(server.lastRequest(), QByteArray("GET /a%20b/cam.jpg?pwd=hush HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                               "Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"
                                               "Connection: close\r\nAccept: */*\r\n\r\n"));
-    // The download was followed in the status bar, by file name only.
+    // The download was followed in the status bar, by file name only, its password hidden.
     const QStringList texts = status.texts();
     QVERIFY2(texts.size() >= 2, qPrintable(texts.join(QLatin1Char('|'))));
-    QVERIFY(texts.contains(QStringLiteral("Downloading cam.jpg [100]")));
-    for (const QString &text : texts)
-        QVERIFY2(!text.contains(QLatin1String("secret")) && !text.contains(QLatin1String("user")), qPrintable(text));
+    QVERIFY(texts.contains(QStringLiteral("Downloading cam.jpg?pwd=*** [100]")));
+    for (const QString &text : texts) {
+        QVERIFY2(!text.contains(QLatin1String("secret")) && !text.contains(QLatin1String("user"))
+                     && !text.contains(QLatin1String("hush")),
+                 qPrintable(text));
+    }
 
     // A changed picture is saved: the saved-as text names the camera, not the address.
     server.setScript({Step::send(imageResponse(jpeg, "two")), Step::close()});
@@ -339,7 +342,7 @@ void TestMainWindow::credentialsAreNeverShown()
     const QStringList shown = shownTexts(w.window.get()) + status.texts() + QStringList{w.window->statusText()};
     QVERIFY(shown.contains(QStringLiteral("Lobby")));
     for (const QString &text : shown)
-        QVERIFY2(!text.contains(QLatin1String("secret")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("secret")) && !text.contains(QLatin1String("hush")), qPrintable(text));
     QCOMPARE(control<QLabel>(w.window.get(), "lblName")->text(), QStringLiteral("Lobby"));
 }
 
